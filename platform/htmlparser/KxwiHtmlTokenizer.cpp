@@ -71,41 +71,54 @@ const unsigned short kausWindows1252C1[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-#if defined(__SSE2__)
-// Without a popcount instruction in the baseline, the library call would cost more than the counting.
-inline int CountBits16(unsigned muBits) {
-    muBits = muBits - ((muBits >> 1) & 0x5555u);
-    muBits = (muBits & 0x3333u) + ((muBits >> 2) & 0x3333u);
-    muBits = (muBits + (muBits >> 4)) & 0x0F0Fu;
-    return static_cast<int>((muBits + (muBits >> 8)) & 0x1Fu);
-}
-#endif
-
-// Line breaks in [mnFrom, mnTo): every CR, and every LF that does not follow a CR. Counted 16 bytes at a time,
-// since it runs over every byte of the page.
+// Line breaks in [mnFrom, mnTo): every CR, and every LF that does not follow a CR. It runs over every byte of the
+// page, between two tokens a few dozen at a time, so 16 bytes are counted at a time with no branch: a byte is a
+// break when it is a CR, or an LF whose previous byte (read by a second load one byte back) is no CR. The breaks add
+// up in byte lanes, summed before they could overflow; the last bytes are the top lanes of the 16 that end the
+// range, whose lower lanes (bytes before them in the buffer) are masked out.
 long CountLineBreaks(const char* mpsfBuf, size_t mnFrom, size_t mnTo, bool mbPrevWasCr) {
-    long liBreaks = 0;
-    size_t nPos = mnFrom;
+    if (mnFrom >= mnTo) return 0;
+    // The first byte's previous one is before the range: the caller says what it was.
+    char cFirst = mpsfBuf[mnFrom];
+    long liBreaks = cFirst == '\r' || (cFirst == '\n' && !mbPrevWasCr) ? 1 : 0;
+    size_t nPos = mnFrom + 1;
 #if defined(__SSE2__)
+    static const unsigned char kaucTailMask[32] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                                   0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     const __m128i tCr = _mm_set1_epi8('\r');
     const __m128i tLf = _mm_set1_epi8('\n');
-    unsigned uCarry = mbPrevWasCr ? 1u : 0u;
+    auto Breaks = [&](size_t mnAt) {
+        __m128i tBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mpsfBuf + mnAt));
+        __m128i tPrevious = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mpsfBuf + mnAt - 1));
+        return _mm_or_si128(_mm_cmpeq_epi8(tBytes, tCr),
+                            _mm_andnot_si128(_mm_cmpeq_epi8(tPrevious, tCr), _mm_cmpeq_epi8(tBytes, tLf)));
+    };
+    auto Sum = [&](__m128i mtLanes) {
+        __m128i tSums = _mm_sad_epu8(mtLanes, _mm_setzero_si128());
+        liBreaks += _mm_cvtsi128_si32(tSums) + _mm_extract_epi16(tSums, 4);
+    };
+    __m128i tLanes = _mm_setzero_si128();
+    int iBlocks = 0;
     for (; nPos + 16 <= mnTo; nPos += 16) {
-        __m128i tBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mpsfBuf + nPos));
-        auto uCr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(tBytes, tCr)));
-        auto uLf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(tBytes, tLf)));
-        if (uCr | uLf) {
-            unsigned uAfterCr = ((uCr << 1) | uCarry) & 0xFFFFu;
-            liBreaks += CountBits16(uCr) + CountBits16(uLf & ~uAfterCr);
+        tLanes = _mm_sub_epi8(tLanes, Breaks(nPos));
+        if (++iBlocks == 255) {
+            Sum(tLanes);
+            tLanes = _mm_setzero_si128();
+            iBlocks = 0;
         }
-        uCarry = (uCr >> 15) & 1u;
     }
-    if (nPos > mnFrom) mbPrevWasCr = mpsfBuf[nPos - 1] == '\r';
+    size_t nLeft = mnTo - nPos;
+    if (nLeft > 0 && mnTo >= 17) {
+        __m128i tMask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kaucTailMask + nLeft));
+        tLanes = _mm_sub_epi8(tLanes, _mm_and_si128(Breaks(mnTo - 16), tMask));
+        nPos = mnTo;
+    }
+    Sum(tLanes);
 #endif
     for (; nPos < mnTo; ++nPos) {
         char cChar = mpsfBuf[nPos];
-        if (cChar == '\r' || (cChar == '\n' && !mbPrevWasCr)) ++liBreaks;
-        mbPrevWasCr = cChar == '\r';
+        if (cChar == '\r' || (cChar == '\n' && mpsfBuf[nPos - 1] != '\r')) ++liBreaks;
     }
     return liBreaks;
 }

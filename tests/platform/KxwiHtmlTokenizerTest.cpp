@@ -336,6 +336,27 @@ TEST(KxwiHtmlTokenizerTest, LineNumbers) {
     ExpectCases({{"x\r\n<p>\r\n\r<q>", "\"x\\x0D\\n\" <p> \"\\x0D\\n\\x0D\" <q> EOF"}});
 }
 
+TEST(KxwiHtmlTokenizerTest, LineNumbersOfLongTextsCountEveryKindOfBreak) {
+    // Long texts are counted many bytes at a time: breaks of every kind at every offset, a CR LF across each
+    // boundary, and more breaks than a byte can count, against a count one byte at a time.
+    std::string dsText;
+    const char* apszBreaks[] = {"\n", "\r", "\r\n", "\n\r", "\r\r\n\n"};
+    for (int i = 0; i < 4000; ++i) {
+        dsText.append(static_cast<size_t>(i % 17), 'x');
+        dsText += apszBreaks[i % 5];
+    }
+    dsText += std::string(5000, '\n') + std::string(5000, '\r') + "x";
+    long liExpected = 1;
+    for (size_t n = 0; n < dsText.size(); ++n)
+        if (dsText[n] == '\r' || (dsText[n] == '\n' && (n == 0 || dsText[n - 1] != '\r'))) ++liExpected;
+    for (const char* pszLead : {"", "\r", "a\r"}) {
+        std::string dsPage = std::string(pszLead) + dsText;
+        long liLine = liExpected + (*pszLead ? 1 : 0) - (*pszLead && dsText[0] == '\n' ? 1 : 0);
+        std::string dsTokens = Tokens(dsPage + "<b>", true);
+        EXPECT_NE(std::string::npos, dsTokens.find("<b>@" + std::to_string(liLine) + " ")) << pszLead;
+    }
+}
+
 TEST(KxwiHtmlTokenizerTest, DocumentWriteIsTokenizedAtTheInsertionPointNested) {
     struct Nested {
         RenderSink _tSink{true};
