@@ -735,6 +735,14 @@ KxwU16nHandler* xfptKxwU16nHandlerGetUtf8() {
     return &tUtf8;
 }
 
+std::string xfdsKxwU16nToDcs(KxwU16nHandler* mptHandler, const char16_t* mpwsfText, size_t mnLen) {
+    if (!mpwsfText || mnLen == 0) return std::string();
+    KxwU16nHandler* ptHandler = mptHandler ? mptHandler : xfptKxwU16nHandlerGetDefault();
+    std::string dsText(ptHandler->GetMaxDcsLenInBytes(mnLen), '\0');
+    dsText.resize(ptHandler->ConvertU16nToDcs(mpwsfText, mnLen, dsText.data(), dsText.size()));
+    return dsText;
+}
+
 std::string xfdsKxwU16nCutDcsAtCharBoundary(KxwU16nHandler* mptHandler, const char* mpsfDcsStr, size_t mnLen,
                                             size_t mnMaxBytes) {
     if (!mpsfDcsStr || mnLen == 0) return std::string();

@@ -85,6 +85,9 @@ KXW_API KxwU16nHandler* xfptKxwU16nHandlerGetUtf8();
 // The canonical name for a charset label ("UTF8", "x-sjis", "latin1" ...), or null when the label is unknown.
 KXW_API const char* xfpszKxwU16nGetCanonicalCharsetName(const char* mpsfLabel, size_t mnLabelLen);
 
+// A UTF-16 text in the handler's charset (a null handler: the default one).
+KXW_API std::string xfdsKxwU16nToDcs(KxwU16nHandler* mptHandler, const char16_t* mpwsfText, size_t mnLen);
+
 // The longest beginning of a DCS text that takes at most mnMaxBytes bytes and ends between two characters of the
 // handler's charset (a null handler: windows-1252), for texts cut to the precision of a log line. UTF-8 and the
 // single-byte charsets are cut in place; the others are converted again from UTF-16, so that a stateful charset

@@ -26,10 +26,7 @@ std::string xfdsKxwDomBrowsingTextOf(KxwDomPropertyInfo& mrtPropertyInfo, KxwU16
     const char16_t* pwsfText = mrtPropertyInfo.ConvertAndGetStringU16n();
     unsigned uLen = mrtPropertyInfo.ConvertAndGetStringU16nLength();
     if (!pwsfText || uLen == 0) return std::string();
-    KxwU16nHandler* ptHandler = mptHandler ? mptHandler : xfptKxwU16nHandlerGetDefault();
-    std::string dsText(ptHandler->GetMaxDcsLenInBytes(uLen), '\0');
-    dsText.resize(ptHandler->ConvertU16nToDcs(pwsfText, uLen, dsText.data(), dsText.size()));
-    return dsText;
+    return xfdsKxwU16nToDcs(mptHandler, pwsfText, uLen);
 }
 
 std::string xfdsKxwDomBrowsingCombineUrl(const std::string& mrdsBase, const char* mpsfRelative, size_t mnLen) {

@@ -234,6 +234,10 @@ bool KxwDomCoreNode::IsDirectChild(const KxwDomNodeBase* mptNode) {
     return mptNode && mptNode->GetDomParentNode() == this;
 }
 
+bool KxwDomCoreNode::IgnoresAddition(const KxwDomNodeBase* mptSubject) {
+    return !_bWantsEveryNotification && mptSubject && !mptSubject->IsElementNode() && !IsDirectChild(mptSubject);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Checked mutations
 

@@ -86,6 +86,10 @@ public:
     // An addition below this node, after the ancestors above were told.
     virtual void NotifyThisAfterAncestors(KXW_DOM_COMMON_NOTIFICATION_ENUM meNotificationType,
                                           void* mpvNotificationSubject, void* mpvNotificationObject);
+    // An addition below this node (mptSubject, the node added) on which neither handler would act: a walk that
+    // would tell nobody else may leave both calls out. A class that handles notifications itself says so for its
+    // own handlers; this node's collections take elements anywhere below and any direct child.
+    virtual bool IgnoresAddition(const KxwDomNodeBase* mptSubject);
     // A node below this one is deleted while still linked (not the way the tree lets nodes go, but it must not
     // leave a dangling item): this node's collections forget it. Only the node's address may be used.
     virtual void ForgetDeletedNode(const KxwDomNodeBase* mptNode);

@@ -499,6 +499,11 @@ void KxwDomHtmlDocument::NotifyThis(KXW_DOM_COMMON_NOTIFICATION_ENUM meNotificat
     }
 }
 
+bool KxwDomHtmlDocument::IgnoresAddition(const KxwDomNodeBase* mptSubject) {
+    return mptSubject && mptSubject->GetNodeType() == KXW_DOM_COMMON_NODE_TYPE_TEXT &&
+           mptSubject->GetDomParentNode() != this;
+}
+
 void KxwDomHtmlDocument::NotifyThisAfterAncestors(KXW_DOM_COMMON_NOTIFICATION_ENUM meNotificationType,
                                                   void* mpvNotificationSubject, void* mpvNotificationObject) {
     KxwDomWatchDelete tWatchThis("KxwDomHtmlDocument::NotifyThisAfterAncestors", this);
@@ -548,9 +553,9 @@ void KxwDomHtmlDocument::ObjectAddedRemovedNotified(KXW_DOM_COMMON_NOTIFICATION_
 
 void KxwDomHtmlDocument::FileAddedElement(KxwDomHtmlElement* mptElement) {
     if (mptElement->IsDummyContainer()) return;
-    uint32_t uMask = GetFilingMask(mptElement, nullptr, false);
-    for (int i = 0; i < KXW_DOM_HTML_DOCUMENT_COLLECTION_COUNT; ++i)
-        if (uMask & (1u << i)) _aptCollections[i]->AddItem(mptElement);
+    // Most elements go into no list or one: the set bits are visited, not every list.
+    for (uint32_t uMask = GetFilingMask(mptElement, nullptr, false); uMask; uMask &= uMask - 1)
+        _aptCollections[__builtin_ctz(uMask)]->AddItem(mptElement);
     KxwDomCoreNode* ptParent = mptElement->GetDomParentNode();
     switch (mptElement->GetNodeSubtype()) {
         case KXW_DOM_COMMON_NODE_SUBTYPE_HTML_ELEMENT_HTML:
@@ -597,9 +602,8 @@ void KxwDomHtmlDocument::UnfileRemovedElement(KxwDomHtmlElement* mptElement) {
     if (tWatchElement.HasBeenDeleted()) return;
     // What decides the lists an element is in (id, name, href, type, form) changes only with a notification, so
     // the lists it is in now are the lists it was filed into.
-    uint32_t uMask = GetFilingMask(mptElement, nullptr, false);
-    for (int i = 0; i < KXW_DOM_HTML_DOCUMENT_COLLECTION_COUNT; ++i)
-        if (uMask & (1u << i)) _aptCollections[i]->RemoveItem(mptElement, false);
+    for (uint32_t uMask = GetFilingMask(mptElement, nullptr, false); uMask; uMask &= uMask - 1)
+        _aptCollections[__builtin_ctz(uMask)]->RemoveItem(mptElement, false);
     if (mptElement->GetNodeSubtype() == KXW_DOM_COMMON_NODE_SUBTYPE_HTML_ELEMENT_BASE)
         xfvKxwUtilReportBySevLvl(
             KXW_WTL_SEV_LVL_ENUM_NOTICE,
@@ -735,9 +739,7 @@ KxwDomHtmlElement* KxwDomHtmlDocument::GetElementById(const char16_t* mpwsfId, u
     if (!ptAll) return nullptr;
     // Looked up in the index of "all" by identifier (id or name, ASCII case ignored): the first match in document
     // order, without a walk of the document.
-    KxwU16nHandler* ptHandler = GetU16nHandler() ? GetU16nHandler() : xfptKxwU16nHandlerGetDefault();
-    std::string dsKey(ptHandler->GetMaxDcsLenInBytes(muLen), '\0');
-    dsKey.resize(ptHandler->ConvertU16nToDcs(mpwsfId, muLen, dsKey.data(), dsKey.size()));
+    std::string dsKey = xfdsKxwU16nToDcs(GetU16nHandler(), mpwsfId, muLen);
     IdQuery tQuery{mpwsfId, muLen};
     KxwDomNodeBase* ptFound =
         ptAll->GetFirstByIdentifier(dsKey.data(), static_cast<unsigned>(dsKey.size()), &IsElementWithId, &tQuery);

@@ -291,6 +291,9 @@ public:
                     void* mpvNotificationObject) override;
     void NotifyThisAfterAncestors(KXW_DOM_COMMON_NOTIFICATION_ENUM meNotificationType, void* mpvNotificationSubject,
                                   void* mpvNotificationObject) override;
+    // A text added below an element: nothing of the document's changes (its lists hold elements, and its child
+    // nodes only what is directly under it).
+    bool IgnoresAddition(const KxwDomNodeBase* mptSubject) override;
     void ForgetDeletedNode(const KxwDomNodeBase* mptNode) override;
 
     // ---- Hierarchy dump ----

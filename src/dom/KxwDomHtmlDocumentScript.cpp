@@ -128,9 +128,7 @@ using KxwDomHtmlDocumentCall = KxwDomScriptCallOn<KxwDomHtmlDocument>;
 
 // A text in the document's charset.
 std::string DcsOf(KxwDomHtmlDocument* mptDocument, const std::u16string& mrdsText) {
-    KxwDomStr tText(mptDocument->GetDomEnv());
-    tText.AssignDcsFromU16n(mrdsText.data(), static_cast<unsigned>(mrdsText.size()));
-    return std::string(tText.GetDcsStr() ? tText.GetDcsStr() : "", tText.GetDcsStr() ? tText.GetDcsLenInBytes() : 0);
+    return xfdsKxwU16nToDcs(mptDocument->GetDomEnv().GetU16nHandler(), mrdsText.data(), mrdsText.size());
 }
 
 #define KXW_DOCUMENT_CALL(name) \

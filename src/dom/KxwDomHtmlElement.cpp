@@ -421,12 +421,7 @@ void KxwDomHtmlElement::AssignResolvedUrl(KxwDomPropertyInfo& mrtPropertyInfo,
 }
 
 std::string KxwDomHtmlElement::ToDcs(const char16_t* mpwsfU16nStr, unsigned muU16nLenInChars) const {
-    if (!mpwsfU16nStr || muU16nLenInChars == 0) return std::string();
-    KxwU16nHandler* ptHandler = const_cast<KxwDomHtmlElement*>(this)->GetU16nHandler();
-    if (!ptHandler) ptHandler = xfptKxwU16nHandlerGetDefault();
-    std::string dsDcs(ptHandler->GetMaxDcsLenInBytes(muU16nLenInChars), '\0');
-    dsDcs.resize(ptHandler->ConvertU16nToDcs(mpwsfU16nStr, muU16nLenInChars, dsDcs.data(), dsDcs.size()));
-    return dsDcs;
+    return xfdsKxwU16nToDcs(const_cast<KxwDomHtmlElement*>(this)->GetU16nHandler(), mpwsfU16nStr, muU16nLenInChars);
 }
 
 void KxwDomHtmlElement::ChangeIdentifierDcs(KxwDomHtmlPropertyStr& mrtProperty,

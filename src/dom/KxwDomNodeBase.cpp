@@ -432,7 +432,11 @@ void KxwDomNodeBase::NotifyAncestorsFrom(KxwDomNodeBase* mptFirst, KXW_DOM_COMMO
     if (ptContainer && ptContainer != mptFirst && !ptContainer->WantsNotifications()) {
         KxwDomCoreDocument* ptDocument = ptContainer->GetOwnerDocument(false);
         if (KxwDomNodeBase* ptTop = ptDocument ? ptDocument->FindQuietPath(ptContainer) : nullptr) {
-            // Only the document would run anything: one level, started by the node just below it.
+            // Only the document would run anything: one level, started by the node just below it. Most additions
+            // are texts, which the document does not file: then not even that.
+            if (meNotificationType == KXW_DOM_COMMON_NOTIFICATION_ENUM_ADDED &&
+                ptDocument->IgnoresAddition(static_cast<const KxwDomNodeBase*>(mpvNotificationSubject)))
+                return;
             KxwDomWatchDelete tWatchTop(kszLabel, ptTop);
             ptDocument->NotifyThis(meNotificationType, mpvNotificationSubject, mpvNotificationObject);
             if (tWatchSubject.HasBeenDeleted() || tWatchTop.HasBeenDeleted()) return;
