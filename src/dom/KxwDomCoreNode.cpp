@@ -235,7 +235,11 @@ bool KxwDomCoreNode::IsDirectChild(const KxwDomNodeBase* mptNode) {
 }
 
 bool KxwDomCoreNode::IgnoresAddition(const KxwDomNodeBase* mptSubject) {
-    return !_bWantsEveryNotification && mptSubject && !mptSubject->IsElementNode() && !IsDirectChild(mptSubject);
+    return !_bWantsEveryNotification && IsAdditionBesideCollections(mptSubject);
+}
+
+bool KxwDomCoreNode::IsAdditionBesideCollections(const KxwDomNodeBase* mptSubject) {
+    return mptSubject && !mptSubject->IsElementNode() && !IsDirectChild(mptSubject);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

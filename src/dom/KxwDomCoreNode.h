@@ -90,6 +90,9 @@ public:
     // would tell nobody else may leave both calls out. A class that handles notifications itself says so for its
     // own handlers; this node's collections take elements anywhere below and any direct child.
     virtual bool IgnoresAddition(const KxwDomNodeBase* mptSubject);
+    // Whether this node's own collections leave the addition of mptSubject out (what IgnoresAddition answers for a
+    // node without handlers of its own).
+    bool IsAdditionBesideCollections(const KxwDomNodeBase* mptSubject);
     // A node below this one is deleted while still linked (not the way the tree lets nodes go, but it must not
     // leave a dangling item): this node's collections forget it. Only the node's address may be used.
     virtual void ForgetDeletedNode(const KxwDomNodeBase* mptNode);

@@ -451,12 +451,21 @@ void KxwDomNodeBase::NotifyAncestorsFrom(KxwDomNodeBase* mptFirst, KXW_DOM_COMMO
     uint64_t ullGeneration = KxwDomCoreNode::GetTreeShapeGeneration();
     KxwDomCoreNode* ptOnlyNotified = nullptr;
     KxwDomNodeBase* ptOnlyLevelNode = nullptr;
+    // A level passed by because this addition is nothing to it (a text for a form) may want the next one: the
+    // path is then not remembered as quiet.
+    bool bPassedListener = false;
+    const bool bAdded = meNotificationType == KXW_DOM_COMMON_NOTIFICATION_ENUM_ADDED;
     KxwDomNodeBase* ptNode = mptFirst;
     while (ptNode) {
         KxwDomCoreNode* ptParent = ptNode->GetParentNode();
         if (!ptParent || ptParent == ptNode) break;
         // Nothing would run there, now or on the way down: no level, no call.
         if (!ptParent->WantsNotifications()) {
+            ptNode = ptParent;
+            continue;
+        }
+        if (bAdded && ptParent->IgnoresAddition(static_cast<const KxwDomNodeBase*>(mpvNotificationSubject))) {
+            bPassedListener = true;
             ptNode = ptParent;
             continue;
         }
@@ -472,7 +481,7 @@ void KxwDomNodeBase::NotifyAncestorsFrom(KxwDomNodeBase* mptFirst, KXW_DOM_COMMO
         }
         ptNode = ptNode->GetParentNode();
     }
-    if (ptOnlyNotified && ptOnlyNotified->IsDocument() && !ptOnlyNotified->GetParentNode() &&
+    if (!bPassedListener && ptOnlyNotified && ptOnlyNotified->IsDocument() && !ptOnlyNotified->GetParentNode() &&
         ptContainer != ptOnlyNotified && ptContainer && !ptContainer->IsPlaceHolder())
         static_cast<KxwDomCoreDocument*>(ptOnlyNotified)
             ->RememberQuietPath(ptContainer, ptOnlyLevelNode, ullGeneration);

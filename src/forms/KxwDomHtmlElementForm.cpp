@@ -363,6 +363,10 @@ void KxwDomHtmlElementForm::NotifyThis(KXW_DOM_COMMON_NOTIFICATION_ENUM meNotifi
     }
 }
 
+bool KxwDomHtmlElementForm::IgnoresAddition(const KxwDomNodeBase* mptSubject) {
+    return IsAdditionBesideCollections(mptSubject);
+}
+
 void KxwDomHtmlElementForm::NotifyThisAfterAncestors(KXW_DOM_COMMON_NOTIFICATION_ENUM meNotificationType,
                                                      void* mpvNotificationSubject, void* mpvNotificationObject) {
     KxwDomHtmlElementWithName::NotifyThisAfterAncestors(meNotificationType, mpvNotificationSubject,

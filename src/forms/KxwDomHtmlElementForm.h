@@ -121,6 +121,8 @@ public:
                     void* mpvNotificationObject) override;
     void NotifyThisAfterAncestors(KXW_DOM_COMMON_NOTIFICATION_ENUM meNotificationType, void* mpvNotificationSubject,
                                   void* mpvNotificationObject) override;
+    // The form takes controls, which are elements: a text below it is nothing to it.
+    bool IgnoresAddition(const KxwDomNodeBase* mptSubject) override;
 
     // The element's line, and its collections when the mask asks for them.
     void PrintMe(int miIndent, KXW_WTL_SEV_LVL_ENUM meSevLvl, unsigned long mulMask) const override;
