@@ -358,8 +358,24 @@ bool KxwDomHtmlDocument::SetResponseCharset(const char* mpsfCharset, unsigned mu
 
 KxwDomHtmlCollectionGeneral* KxwDomHtmlDocument::GetCollection(
     KXW_DOM_HTML_DOCUMENT_COLLECTION_ENUM meCollection) const {
+    if (meCollection == KXW_DOM_HTML_DOCUMENT_COLLECTION_WINDOW_DEFAULT) KeepWindowItems();
     return meCollection >= 0 && meCollection < KXW_DOM_HTML_DOCUMENT_COLLECTION_COUNT ? _aptCollections[meCollection]
                                                                                       : nullptr;
+}
+
+void KxwDomHtmlDocument::KeepWindowItems() const {
+    if (_bWindowItemsKept) return;
+    _bWindowItemsKept = true;
+    auto* ptThis = const_cast<KxwDomHtmlDocument*>(this);
+    KxwDomHtmlCollectionGeneral* ptItems = _aptCollections[KXW_DOM_HTML_DOCUMENT_COLLECTION_WINDOW_DEFAULT];
+    const KxwDomHtmlCollectionOrdered* ptAll = PeekAll();
+    if (!ptItems || !ptAll) return;
+    // "all" is in document order, and holds every element the lists were ever filed from.
+    for (const KxwDomHtmlCollectionItem* ptItem = ptAll->GetFirstItem(); ptItem;
+         ptItem = KxwDomHtmlCollectionItems::Next(ptItem))
+        if (ptThis->GetFilingMask(ptItem->_ptReferencedNode, nullptr, false) &
+            Bit(KXW_DOM_HTML_DOCUMENT_COLLECTION_WINDOW_DEFAULT))
+            ptItems->AppendItem(ptItem->_ptReferencedNode);
 }
 
 const KxwDomHtmlCollectionGeneral* KxwDomHtmlDocument::GetDefaultCollection() const {
@@ -472,7 +488,7 @@ uint32_t KxwDomHtmlDocument::GetFilingMask(KxwDomNodeBase* mptNode, const char* 
         default:
             break;
     }
-    if (!bInForm) uMask |= Bit(KXW_DOM_HTML_DOCUMENT_COLLECTION_WINDOW_DEFAULT);
+    if (!bInForm && _bWindowItemsKept) uMask |= Bit(KXW_DOM_HTML_DOCUMENT_COLLECTION_WINDOW_DEFAULT);
     return uMask;
 }
 
@@ -940,7 +956,7 @@ void KxwDomHtmlDocument::PrintMe(int miIndent, KXW_WTL_SEV_LVL_ENUM meSevLvl, un
         if (rtPrinted._iCollection == kAll)
             ptCollection = PeekAll();
         else if (rtPrinted._iCollection != kNone)
-            ptCollection = _aptCollections[rtPrinted._iCollection];
+            ptCollection = GetCollection(static_cast<KXW_DOM_HTML_DOCUMENT_COLLECTION_ENUM>(rtPrinted._iCollection));
         if (ptCollection)
             ptCollection->PrintCollection(rtPrinted._pszName, miIndent + 1, meSevLvl);
         else

@@ -323,6 +323,10 @@ private:
     // The collections an element belongs to, as a bit set over KXW_DOM_HTML_DOCUMENT_COLLECTION_ENUM; with
     // mpszNewKey, as if its id (mbNewKeyIsId) or its name were that text.
     uint32_t GetFilingMask(KxwDomNodeBase* mptNode, const char* mpszNewKey, bool mbNewKeyIsId) const;
+    // The window's named items are made the first time they are asked for (a dump among them), from "all", and
+    // kept from then on: until then no element is filed into them, which every element but a form's controls
+    // would be.
+    void KeepWindowItems() const;
     void ObjectAddedRemovedNotified(KXW_DOM_COMMON_NOTIFICATION_ENUM meNotificationType, void* mpvNotificationSubject,
                                     void* mpvNotificationObject);
     void FileAddedElement(KxwDomHtmlElement* mptElement);
@@ -363,6 +367,7 @@ private:
     KxwUtilCounterTracedImplicit _tInnerOuterHtmlDepth;
 
     KxwDomHtmlCollectionGeneral* _aptCollections[KXW_DOM_HTML_DOCUMENT_COLLECTION_COUNT] = {};
+    mutable bool _bWindowItemsKept = false;
 
     KxwDomHtmlElement* _ptHead = nullptr;
     KxwDomHtmlElement* _ptBody = nullptr;

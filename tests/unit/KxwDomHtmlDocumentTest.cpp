@@ -61,6 +61,28 @@ TEST_F(KxwDomHtmlDocumentTest, ThePageIsFiledIntoTheDocumentsCollections) {
     EXPECT_EQ("top|both", Eval("document.anchors[0].name + '|' + document.anchors[1].name"));
 }
 
+TEST_F(KxwDomHtmlDocumentTest, TheWindowsNamedItemsAreMadeWhenAskedForAndKeptFromThen) {
+    BuildPage("<div id=early></div><form><input id=ctl></form>");
+    EXPECT_EQ("DIV",
+              Eval("var late = document.createElement('SPAN'); late.id = 'late'; document.body.appendChild(late); "
+                   "document.getElementById('early').tagName"));
+    // Made from the tree as it is: the elements added before, in document order, without the form's control.
+    KxwDomHtmlCollectionGeneral* ptWindowItems = _ptDocument->GetWindowDefaultCollection();
+    EXPECT_TRUE(ptWindowItems->IsItemFound(ById("early")));
+    EXPECT_TRUE(ptWindowItems->IsItemFound(ById("late")));
+    EXPECT_FALSE(ptWindowItems->IsItemFound(ById("ctl")));
+    size_t nBefore = ptWindowItems->GetLength();
+    // Kept from then on: additions inside and outside the form, a removal.
+    Eval(
+        "var p = document.createElement('P'); p.id = 'after'; document.body.insertBefore(p, document.body.firstChild); "
+        "var i = document.createElement('INPUT'); i.id = 'ctl2'; document.forms[0].appendChild(i); "
+        "document.body.removeChild(document.getElementById('late')); 0");
+    EXPECT_TRUE(ptWindowItems->IsItemFound(ById("after")));
+    EXPECT_FALSE(ptWindowItems->IsItemFound(ById("ctl2")));
+    EXPECT_EQ(nBefore, ptWindowItems->GetLength()) << "one element in, one out";
+    EXPECT_EQ(ptWindowItems, _ptDocument->GetWindowDefaultCollection());
+}
+
 TEST_F(KxwDomHtmlDocumentTest, CollectionsFollowTheTreeAndTheScripts) {
     BuildPage("<form name=f1></form><div id=holder><form name=f2><input name=i></form></div><a id=a>no href</a>");
     EXPECT_EQ("2|FORM", Eval("document.forms.length + '|' + document.f2.tagName"));
