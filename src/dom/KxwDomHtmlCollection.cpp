@@ -699,6 +699,9 @@ bool KxwDomHtmlCollectionOrdered::AddItem(KxwDomNodeBase* mptElement) {
             ptBack = PreviousInDocumentOrder(ptBack);
             if (!ptBack || ptBack == ptOwner) return InsertItemAfter(mptElement, nullptr) != nullptr;
             if (ptBack->IsElementNode()) {
+                // The page being parsed adds each element after the last one held: no lookup for that one.
+                KxwDomHtmlCollectionItem* ptLast = GetLastItem();
+                if (ptLast->_ptReferencedNode == ptBack) return InsertItemAfter(mptElement, ptLast) != nullptr;
                 if (KxwDomHtmlCollectionItem* ptItem = FindItemOf(ptBack))
                     return InsertItemAfter(mptElement, ptItem) != nullptr;
                 ptBack = nullptr;
