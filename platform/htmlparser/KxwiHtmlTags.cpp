@@ -179,10 +179,8 @@ TagSets::TagSets() {
             _tListItemScope.Add(iTag);
             _tButtonScope.Add(iTag);
         }
-        if (usFlags & kSpecial) {
-            _tSpecial.Add(iTag);
-            if (iTag != kTagAddress && iTag != kTagDiv && iTag != kTagP) _tListItemBoundary.Add(iTag);
-        }
+        if ((usFlags & kSpecial) && iTag != kTagAddress && iTag != kTagDiv && iTag != kTagP)
+            _tListItemBoundary.Add(iTag);
         if (usFlags & kHeading) _tHeadings.Add(iTag);
     }
     _tListItemScope.Add(kTagOl);

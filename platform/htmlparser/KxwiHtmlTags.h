@@ -79,7 +79,6 @@ struct TagSets {
     TagSet _tListItemScope;     // kScope, OL, UL
     TagSet _tButtonScope;       // kScope, BUTTON
     TagSet _tTableScope;        // TABLE, HTML
-    TagSet _tSpecial;           // kSpecial
     TagSet _tListItemBoundary;  // kSpecial but ADDRESS, DIV and P
     TagSet _tHeadings;
     TagSet _tCells;          // TD, TH, CAPTION

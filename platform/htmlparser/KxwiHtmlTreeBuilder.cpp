@@ -1010,18 +1010,19 @@ bool KxwiHtmlTreeBuilder::EndTagInBody(const KxwiHtmlToken& mrtToken, int miTag)
 // inside the B is open closes both), unless an element that structures the page stands between them: then the
 // end tag is stray and ignored.
 void KxwiHtmlTreeBuilder::OtherEndTag(const KxwiHtmlToken& mrtToken, int miTag) {
-    const TagSet& rtSpecial = Sets()._tSpecial;
-    size_t nSpecial = TopOfAny(rtSpecial._aucTags, rtSpecial._nCount);
-    // The open elements of the tag from the top down, as far as the topmost special one (a special tag is found at
-    // its own place); elements of tags the builder does not know are told apart by their names.
-    for (size_t nTop = TopOf(miTag); nTop > _nFloor && nTop >= nSpecial; nTop = _tOpen[nTop - 1]._uBelowSameTag) {
+    // The open elements from the top down, as far as the topmost special one (a special tag is found at its own
+    // place): the element closed is usually the current one, a step away, where the special tags are dozens to
+    // look up. Elements of tags the builder does not know are told apart by their names.
+    for (size_t nTop = Depth(); nTop > _nFloor; --nTop) {
         const OpenElement& rtOpen = _tOpen[nTop - 1];
-        if (miTag != kTagOther ||
-            (rtOpen._nNameLen == mrtToken._nNameLen &&
-             std::memcmp(_tOpenNames.Data() + rtOpen._nNameBegin, mrtToken._psfUpperName, mrtToken._nNameLen) == 0)) {
+        if (rtOpen._ucTag == miTag &&
+            (miTag != kTagOther ||
+             (rtOpen._nNameLen == mrtToken._nNameLen &&
+              std::memcmp(_tOpenNames.Data() + rtOpen._nNameBegin, mrtToken._psfUpperName, mrtToken._nNameLen) == 0))) {
             PopTo(nTop - 1);
             return;
         }
+        if (Flags(rtOpen._ucTag) & kSpecial) return;
     }
 }
 

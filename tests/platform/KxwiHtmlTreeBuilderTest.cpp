@@ -221,6 +221,10 @@ TEST(KxwiHtmlTreeBuilderTest, MisnestedAndStrayEndTags) {
     // An end tag does not close past an element that structures the page: </b> is ignored here.
     EXPECT_EQ("B(DIV(#text:x,I(#text:yz)))", Body("<b><div>x<i>y</b>z</i>"));
     EXPECT_EQ("FONT(P(#text:a),P(#text:b))", Body("<font><p>a</font><p>b"));
+    // Unknown tags close by their names, past others of their kind, but not past a structuring element either.
+    EXPECT_EQ("X(Y(X(#text:a)),#text:b)", Body("<x><y><x>a</y>b"));
+    EXPECT_EQ("X(Y(X(#text:a))),#text:b", Body("<x><y><x>a</x></x>b"));
+    EXPECT_EQ("X(DIV(Y(#text:ab)))", Body("<x><div><y>a</x>b"));
     // Closing a block closes what was left open in it.
     EXPECT_EQ("DIV(UL(LI(B(#text:x)))),#text:y", Body("<div><ul><li><b>x</div>y"));
     // </body> and </html> do not close the body: what follows still goes into it.
