@@ -7,6 +7,11 @@ include(CMakePackageConfigHelpers)
 set(KXW_SHARED_LIBRARIES KxwObjMgr KxwJsw KxwPlatform)
 set_target_properties(${KXW_SHARED_LIBRARIES} PROPERTIES VERSION ${PROJECT_VERSION}
                                                          SOVERSION ${PROJECT_VERSION_MAJOR})
+# A library's calls to its own functions bind within it at link time (no lookup through the procedure table),
+# as the compiler already assumes (-fno-semantic-interposition).
+foreach(kxw_library ${KXW_SHARED_LIBRARIES})
+    target_link_options(${kxw_library} PRIVATE -Wl,-Bsymbolic-functions)
+endforeach()
 
 # Installed, the player finds the libraries beside its own folder and each library finds the others in its folder,
 # wherever the prefix is moved; the build tree keeps its own RPATH (build/lib) for the tests.
