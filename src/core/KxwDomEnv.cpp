@@ -22,11 +22,7 @@ KxwDomEnv::~KxwDomEnv() {
     UnlinkFromParent();
 }
 
-KxwMemMgr* KxwDomEnv::GetMemMgr() {
-    return _ptMemMgr;
-}
-
-KxwU16nHandler* KxwDomEnv::GetU16nHandler() {
+KxwU16nHandler* KxwDomEnv::InheritU16nHandler() {
     if (!_ptU16nHandler && _ptParentEnv) {
         _ptU16nHandler = _ptParentEnv->GetU16nHandler();
         if (_ptU16nHandler) UnlinkFromParent();

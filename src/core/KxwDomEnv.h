@@ -8,7 +8,7 @@ class KxwDomBase;
 class KxwMemMgr;
 class KxwU16nHandler;
 
-class KxwDomEnv : public KxwDomStrEnvApi {
+class KxwDomEnv final : public KxwDomStrEnvApi {
 public:
     // A root environment: nothing to inherit from.
     KxwDomEnv(KxwMemMgr* mptMemMgr, KxwU16nHandler* mptU16nHandler);
@@ -21,12 +21,13 @@ public:
     KxwDomEnv& operator=(const KxwDomEnv&) = delete;
 
     // The memory manager given at construction; null means the process heap.
-    KxwMemMgr* GetMemMgr() override;
+    KxwMemMgr* GetMemMgr() override { return _ptMemMgr; }
     // The handler set, or else the parent's, asked for once and kept (a later change in the parent is not seen).
-    KxwU16nHandler* GetU16nHandler() override;
+    KxwU16nHandler* GetU16nHandler() override { return _ptU16nHandler ? _ptU16nHandler : InheritU16nHandler(); }
     void SetU16nHandler(KxwU16nHandler* mptU16nHandler) { _ptU16nHandler = mptU16nHandler; }
 
 private:
+    KxwU16nHandler* InheritU16nHandler();
     void LinkToParent(KxwDomEnv* mptParentEnv);
     void UnlinkFromParent();
 

@@ -381,14 +381,11 @@ KxwDomNodeBase* KxwDomNodeBase::GetRoot() const {
 // ---------------------------------------------------------------------------------------------------------------
 // Document and value
 
-KxwDomCoreDocument* KxwDomNodeBase::GetOwnerDocument(bool mbReportIfNull) const {
-    KxwDomCoreDocument* ptDocument = _pptOwnerDocument ? *_pptOwnerDocument : nullptr;
-    if (!ptDocument && mbReportIfNull)
-        xfvKxwUtilReportInternalErrorBySevLvl(
-            KXW_WTL_SEV_LVL_ENUM_INTERNAL_ERROR,
-            "ptHtmlDocument is NULL for pptHtmlDocument=%p, this=%p in KxwDomNodeBase::GetOwnerDocument",
-            static_cast<void*>(_pptOwnerDocument), static_cast<const void*>(this));
-    return ptDocument;
+void KxwDomNodeBase::ReportNoOwnerDocument() const {
+    xfvKxwUtilReportInternalErrorBySevLvl(
+        KXW_WTL_SEV_LVL_ENUM_INTERNAL_ERROR,
+        "ptHtmlDocument is NULL for pptHtmlDocument=%p, this=%p in KxwDomNodeBase::GetOwnerDocument",
+        static_cast<void*>(_pptOwnerDocument), static_cast<const void*>(this));
 }
 
 KxwDomCoreDocument* KxwDomNodeBase::GetDocumentOfNode() {

@@ -93,7 +93,11 @@ public:
     // ---- Document ----
     // The document read through the document-pointer cell; null for a node without one or while the document
     // deletes its whole tree (reported when mbReportIfNull is set).
-    KxwDomCoreDocument* GetOwnerDocument(bool mbReportIfNull) const;
+    KxwDomCoreDocument* GetOwnerDocument(bool mbReportIfNull) const {
+        KxwDomCoreDocument* ptDocument = _pptOwnerDocument ? *_pptOwnerDocument : nullptr;
+        if (!ptDocument && mbReportIfNull) ReportNoOwnerDocument();
+        return ptDocument;
+    }
     KxwDomCoreDocument** GetOwnerDocumentPointer() const { return _pptOwnerDocument; }
     // The document the node belongs to: itself for a document, else its owner document.
     KxwDomCoreDocument* GetDocumentOfNode();
@@ -178,6 +182,7 @@ private:
     friend class KxwDomPlaceHolderNode;
 
     void ReportNullOwnerDocument(KxwMemMgr* mptMemMgr) const;
+    void ReportNoOwnerDocument() const;
     // Deleted while still linked: every container above forgets this node and the subtree under mptThisAsCore
     // (null for a node without children), walking the links only.
     void ForgetInAncestors(KxwDomCoreNode* mptThisAsCore);
